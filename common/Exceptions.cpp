@@ -1,3 +1,0 @@
-#include "Exceptions.h"
-
-Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
