@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class TCustomDBGridEh;
