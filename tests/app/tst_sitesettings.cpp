@@ -155,6 +155,57 @@ private slots:
         QCOMPARE(summary(result.settings), expected);
     }
 
+    // The TLS settings from the file or the environment, as the driver gets them.
+    void tlsSettings_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QString>("expected"); // encryption, CA file, certificate host
+        const QByteArray ca = "ca.pem";
+        const QByteArray pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+        QTest::newRow("built-in: request, nothing checked")
+            << QStringList{} << QStringList{} << QByteArrayList{} << "1 - -";
+        QTest::newRow("file: require with its own authorities and host")
+            << QStringList{} << QStringList{}
+            << QByteArrayList{kConf,
+                              "[server]\nhost=db.example\nencryption=require\nca_file=DIR_CA\n"
+                              "certificate_host=DB.example\n",
+                              ca, pem}
+            << "2 DIR/ca.pem DB.example";
+        QTest::newRow("environment beats file")
+            << QStringList{}
+            << QStringList{"TALLYVANE_ENCRYPTION=require", "TALLYVANE_CA_FILE=DIR/ca.pem"}
+            << QByteArrayList{kConf, "[server]\nencryption=off\n", ca, pem} << "2 DIR/ca.pem -";
+        QTest::newRow("off") << QStringList{} << QStringList{"TALLYVANE_ENCRYPTION=off"}
+                             << QByteArrayList{} << "0 - -";
+        QTest::newRow("request with authorities checks them")
+            << QStringList{} << QStringList{"TALLYVANE_CA_FILE=DIR/ca.pem"}
+            << QByteArrayList{ca, pem} << "1 DIR/ca.pem -";
+        QTest::newRow("certificate host the same as --server's")
+            << QStringList{"--server", "c.example,7"}
+            << QStringList{"TALLYVANE_CERTIFICATE_HOST=c.example", "TALLYVANE_ENCRYPTION=require"}
+            << QByteArrayList{} << "2 - c.example";
+    }
+    void tlsSettings()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, variables);
+        QFETCH(QByteArrayList, files);
+        QFETCH(QString, expected);
+        Site site;
+        for (QByteArray& file : files)
+            file.replace("DIR_CA", QFile::encodeName(site.dir.filePath(QStringLiteral("ca.pem"))));
+        const CommandLine result = site.run(args, variables, files);
+        QCOMPARE(result.standardError, QString());
+        const ConnectionSettings& c = result.settings;
+        const auto shown = [](const QString& v) { return v.isEmpty() ? QStringLiteral("-") : v; };
+        QCOMPARE(QStringLiteral("%1 %2 %3")
+                     .arg(int(c.encryption))
+                     .arg(shown(c.caFile), shown(c.certificateHost)),
+                 site.resolve(expected));
+    }
+
     void badValues_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -267,6 +318,45 @@ private slots:
         QTest::newRow("bad alerts with --sqlite")
             << QStringList{"--sqlite", "x.db"} << none << file("[alerts]\noutage_seconds=-1")
             << "outage_seconds must be off";
+        // TLS settings the driver cannot honour.
+        const QByteArray pem = "-----BEGIN CERTIFICATE-----\n";
+        QTest::newRow("encryption unknown")
+            << none << none << file("[server]\nencryption=on")
+            << conf + "encryption is \"on\" (known: off, request, require)";
+        QTest::newRow("encryption in capitals")
+            << none << QStringList{"TALLYVANE_ENCRYPTION=Require"} << noFiles
+            << "TALLYVANE_ENCRYPTION: encryption is \"Require\"";
+        QTest::newRow("CA file missing") << none << QStringList{"TALLYVANE_CA_FILE=DIR/none.pem"}
+                                         << noFiles << "TALLYVANE_CA_FILE: ca_file";
+        QTest::newRow("CA file a directory")
+            << none << QStringList{"TALLYVANE_CA_FILE=DIR/"} << noFiles << "is not a file";
+        QTest::newRow("CA file a named pipe")
+            << none << QStringList{"TALLYVANE_CA_FILE=DIR/fifo"} << QByteArrayList{"fifo", "<fifo>"}
+            << "is not a file";
+        QTest::newRow("CA file without a certificate")
+            << none << QStringList{"TALLYVANE_CA_FILE=DIR/ca.pem"}
+            << QByteArrayList{"ca.pem", "-----BEGIN PRIVATE KEY-----\n"}
+            << "holds no PEM certificate";
+        QTest::newRow("CA file name with ;")
+            << none << QStringList{"TALLYVANE_CA_FILE=DIR/a;b.pem"}
+            << QByteArrayList{"a;b.pem", pem} << "holds \";\" or \"#\"";
+        QTest::newRow("CA file name with two blanks")
+            << none << QStringList{"TALLYVANE_CA_FILE=DIR/a  b.pem"}
+            << QByteArrayList{"a  b.pem", pem} << "holds blanks";
+        QTest::newRow("CA file with encryption off")
+            << none << QStringList{"TALLYVANE_ENCRYPTION=off", "TALLYVANE_CA_FILE=DIR/ca.pem"}
+            << QByteArrayList{"ca.pem", pem}
+            << "TALLYVANE_CA_FILE: ca_file checks the server's certificate, but encryption is off "
+               "(from TALLYVANE_ENCRYPTION)";
+        QTest::newRow("certificate host with encryption off")
+            << none << QStringList{"TALLYVANE_CERTIFICATE_HOST=localhost"}
+            << file("[server]\nencryption=off") << "TALLYVANE_CERTIFICATE_HOST: certificate_host";
+        QTest::newRow("certificate host not a host")
+            << none << none << file("[server]\ncertificate_host=a b") << "not a host name";
+        QTest::newRow("certificate host other than the host")
+            << QStringList{"--server", "10.0.0.5"} << none
+            << file("[server]\nhost=db.example\ncertificate_host=db.example")
+            << conf + "certificate_host db.example differs from the host 10.0.0.5";
         QTest::newRow("escape in an argument") << QStringList{"\x1b]0;title\x07"} << none << noFiles
                                                << "unexpected argument \"\\e]0;title\\x07\"";
         QTest::newRow("escape in an option")
